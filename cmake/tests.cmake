@@ -343,3 +343,24 @@ if(KORVANEL_FUZZ_DIR)
       COMMAND sh -c "mkdir -p '${corpus}' && exec '${KORVANEL_FUZZ_DIR}/${fuzz_name}' -max_total_time=${KORVANEL_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -artifact_prefix='${KORVANEL_FUZZ_DIR}/' '${corpus}' '${CMAKE_SOURCE_DIR}/fuzz/seeds/${seed_name}'")
   endforeach()
 endif()
+
+# A clean clone has no record of how long each test takes, so CTest would start them in
+# the order written and the one-at-a-time chains of the wine prefixes last, when the
+# other core has nothing left to do beside them. Their tests cost most, the 32-bit
+# classic prefix's (the longest chain) more still, and the fuzz targets (half a minute
+# each, one core) fill what is left at the end.
+function(start_long_chains_first)
+  get_directory_property(all_tests TESTS)
+  foreach(test ${all_tests})
+    if(test MATCHES "^fuzz\\.")
+      set_tests_properties(${test} PROPERTIES COST 0.5)
+    else()
+      get_test_property(${test} RESOURCE_LOCK lock)
+      if(lock STREQUAL "win32.wine")
+        set_tests_properties(${test} PROPERTIES COST 200)
+      elseif(lock MATCHES "^win(32|64)\\.wine")
+        set_tests_properties(${test} PROPERTIES COST 100)
+      endif()
+    endif()
+  endforeach()
+endfunction()
