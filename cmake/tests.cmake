@@ -83,9 +83,10 @@ add_test(NAME tool.native.concurrent_destination_files
 add_test(NAME native.runpath COMMAND ${CMAKE_SOURCE_DIR}/tools/check_runpath.sh $<TARGET_FILE:korvanel>)
 
 # What each start pays before its first step: neither the program nor the bridge needs
-# the C++ runtime library, and no large table of the program is initialized data.
+# the C++ runtime library, no large table of the program is initialized data, and
+# neither the bridge nor the stand-ins run a constructor before main.
 add_test(NAME native.start_cost COMMAND ${CMAKE_SOURCE_DIR}/tools/check_start_cost.sh $<TARGET_FILE:korvanel>
-         $<TARGET_FILE:rfc32_bridge>)
+         --libraries $<TARGET_FILE:rfc32_bridge> $<TARGET_FILE:rfc32> $<TARGET_FILE:sapnwrfc_standin>)
 
 # The password tool as administrators use it, with the sensor reading what it wrote.
 set(password_tool_check ${CMAKE_SOURCE_DIR}/tools/password_tool_check.py)

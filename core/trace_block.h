@@ -10,13 +10,13 @@
 
 /// One failure as the block and RfcLastError tell it.
 struct bridge_failure {
-    const char *key;             // classic error group, "RFC_ERROR_LOGON_FAILURE"
+    const char *key = nullptr;   // classic error group, "RFC_ERROR_LOGON_FAILURE"
     bounded_text<120> api;       // "RfcReceive [1] : returns 2:RFC_EXCEPTION"
     bounded_text<255> message;   // the "======> " line
     bounded_text<255> location;  // optional "LOCATION" line
     bounded_text<255> detail;    // optional "ERROR" line: the most telling one
     bounded_text<400> context;   // optional "CONTEXT" line: the rest of SAP's text, flattened
-    const char *component;       // optional "COMPONENT" line
+    const char *component = nullptr;  // optional "COMPONENT" line
 };
 
 /// Starts a failure of `key` with its "======> " message, the other lines empty.

@@ -18,7 +18,7 @@
 
 /// One pointer per function, typed as our declarations give it.
 struct nwrfc_functions {
-#define NWRFC_POINTER(name) decltype(&nwrfc::name) name;
+#define NWRFC_POINTER(name) decltype(&nwrfc::name) name = nullptr;
     NWRFC_FUNCTION_LIST(NWRFC_POINTER)
 #undef NWRFC_POINTER
 };

@@ -18,21 +18,21 @@ constexpr unsigned classic_type_not_carried = 0xFFFFu;
 /// the classic record (one byte per character) and in the NetWeaver one (two).
 struct classic_field {
     bounded_text<30> name;
-    unsigned type;
-    unsigned length;     // bytes in the classic record
-    unsigned decimals;
-    unsigned offset;     // in the classic record
-    unsigned uc_length;  // bytes in the NetWeaver UTF-16 layout
-    unsigned uc_offset;
+    unsigned type = 0;
+    unsigned length = 0;  // bytes in the classic record
+    unsigned decimals = 0;
+    unsigned offset = 0;  // in the classic record
+    unsigned uc_length = 0;  // bytes in the NetWeaver UTF-16 layout
+    unsigned uc_offset = 0;
 };
 
 /// An installed structure's fields and record lengths.
 struct classic_layout {
     bounded_text<30> name;
     classic_field fields[classic_layout_max_fields];
-    unsigned count;
-    unsigned length;     // bytes of one classic record
-    unsigned uc_length;  // bytes of one NetWeaver record with two-byte characters
+    unsigned count = 0;
+    unsigned length = 0;  // bytes of one classic record
+    unsigned uc_length = 0;  // bytes of one NetWeaver record with two-byte characters
 };
 
 /// Lays out `entries` elements into `layout`; false with `problem` when there are no

@@ -1,7 +1,9 @@
 // Everything the stand-in librfc32 knows between calls, in one process-wide record
 // handed to every operation as `standin_state &state`. Fixed capacities, no memory
 // of its own: at most 16 simulated systems, 16 faults and 4 call delays each, 8 open
-// connections, 16 installed structures of up to 32 rows, 64 internal tables.
+// connections, 16 installed structures of up to 32 rows, 64 internal tables. Every
+// member starts zero by its own initializer, so the record is laid out at load time in
+// zero pages: no constructor writes its 300 KB at each start of a listing's child.
 #pragma once
 
 #include "core/librfc32.h"
@@ -43,16 +45,16 @@ enum fault_kind {
 
 /// One fault with what it names.
 struct standin_fault {
-    fault_kind kind;
+    fault_kind kind = fault_unreachable;
     bounded_text<40> target;  // function module, structure or table
     bounded_text<40> name;    // exception name
-    int code;                 // return code, or the status of an exit
+    int code = 0;             // return code, or the status of an exit
 };
 
 /// How long the calls of one function module take longer than they would (`delay_call`).
 struct call_delay {
     bounded_text<40> function;  // empty: every function module without a delay of its own
-    int milliseconds;
+    int milliseconds = 0;
 };
 
 /// How much a system writes to Dev_Rfc.Trc when something fails.
@@ -68,7 +70,7 @@ struct table_line {
 struct standin_system {
     bounded_text<40> label;
     bounded_text<64> host;
-    int sysnr;
+    int sysnr = 0;
     bounded_text<64> gwhost;
     bounded_text<32> gwservice;
     // Load balancing: the message server, its service (empty: sapms<sysid>), the
@@ -80,22 +82,22 @@ struct standin_system {
     bounded_text<8> client;
     bounded_text<40> user;
     bounded_text<40> password;
-    unsigned char rfcsi[200];
-    unsigned char db02[120];
-    int api_rc;
-    trace_level trace;
+    unsigned char rfcsi[200] = {};
+    unsigned char db02[120] = {};
+    int api_rc = 0;
+    trace_level trace = trace_full;
     // `trace_block`: a file of the working directory whose bytes every failure appends to
     // the trace file in place of the stand-in's own block (the shapes, code pages and
     // junk of real trace files); empty: none.
     bounded_text<64> trace_block;
-    bool handler_on_every_failure;  // error_handler = always: every failure goes to the error handler
+    bool handler_on_every_failure = false;  // error_handler = always: every failure goes to the error handler
     standin_fault faults[standin_max_faults];
-    int fault_count;
-    int open_delay;  // milliseconds every logon takes (`delay_open`)
+    int fault_count = 0;
+    int open_delay = 0;  // milliseconds every logon takes (`delay_open`)
     call_delay call_delays[standin_max_call_delays];
-    int call_delay_count;
+    int call_delay_count = 0;
     table_line table_lines[standin_max_table_lines];
-    int table_line_count;
+    int table_line_count = 0;
     // What the system's NetWeaver library does with a description shorter than the
     // system's records (`netweaver.descriptions`): cut, refuse, or refuse and deny the
     // lookup of the system's own; unset, the stand-in's default. The classic library
@@ -106,23 +108,23 @@ struct standin_system {
 /// Every system of the landscape file, in file order.
 struct standin_landscape {
     standin_system systems[standin_max_systems];
-    int count;
+    int count = 0;
 };
 
 /// A call sent with RfcCall and not yet received.
 struct pending_call {
-    bool active;
+    bool active = false;
     bounded_text<40> function;
     bounded_text<100> problem_message;  // what the system objects to, answered at RfcReceive
     bounded_text<200> problem;          // and its detail
-    int table_count;
-    ITAB_H tables[standin_max_call_tables];
+    int table_count = 0;
+    ITAB_H tables[standin_max_call_tables] = {};
 };
 
 /// An open connection with its own copy of the system it reached.
 struct standin_connection {
-    bool open;
-    RFC_HANDLE handle;
+    bool open = false;
+    RFC_HANDLE handle = 0;
     standin_system system;
     bounded_text<80> logon_refusal;  // RfcOpen: why the system refuses the logon at the first call; empty when it accepts
     pending_call call;
@@ -132,29 +134,29 @@ struct standin_connection {
 /// One descriptor row as installed, with the offset the library gave it.
 struct installed_row {
     bounded_text<30> name;
-    unsigned type;
-    unsigned length;
-    unsigned decimals;
-    unsigned offset;
+    unsigned type = 0;
+    unsigned length = 0;
+    unsigned decimals = 0;
+    unsigned offset = 0;
 };
 
 /// A structure installed with RfcInstallStructure and the type handle that names it.
 struct installed_structure {
     bounded_text<30> name;
     installed_row rows[standin_max_rows];
-    unsigned row_count;
-    unsigned length;
-    RFC_TYPEHANDLE handle;
+    unsigned row_count = 0;
+    unsigned length = 0;
+    RFC_TYPEHANDLE handle = 0;
 };
 
 /// One slot of the internal-table pool.
 struct internal_table {
-    bool in_use;
-    int number;  // shown in the call log
+    bool in_use = false;
+    int number = 0;  // shown in the call log
     bounded_text<30> name;
-    unsigned line_length;
-    unsigned line_count;  // lines a function module sent
-    unsigned char lines[standin_max_table_lines][standin_max_line_length];
+    unsigned line_length = 0;
+    unsigned line_count = 0;  // lines a function module sent
+    unsigned char lines[standin_max_table_lines][standin_max_line_length] = {};
 };
 
 /// The last error, as RfcLastError hands it out.
@@ -164,22 +166,22 @@ struct standin_error {
     bounded_text<255> message;
     bounded_text<127> intstat;
     bounded_text<200> location;  // where it happened, when the failure said so
-    const char *component;       // which part of the library failed, or null
-    bool handed_out_ex;  // RfcLastErrorEx (or RfcOpenEx's record) has handed this error out
+    const char *component = nullptr;  // which part of the library failed, or null
+    bool handed_out_ex = false;  // RfcLastErrorEx (or RfcOpenEx's record) has handed this error out
 };
 
 /// The library's one record of everything it keeps between calls.
 struct standin_state {
-    RFC_ERROR_HANDLER error_handler;
+    RFC_ERROR_HANDLER error_handler = nullptr;
     standin_landscape landscape;
     standin_connection connections[standin_max_connections];
-    RFC_HANDLE last_handle;  // handles count up from 1
-    bool any_opened;
+    RFC_HANDLE last_handle = 0;  // handles count up from 1
+    bool any_opened = false;
     standin_system last_opened;  // whose faults ItCreate follows (it has no handle)
     installed_structure structures[standin_max_structures];
-    int structure_count;
+    int structure_count = 0;
     internal_table tables[standin_max_tables];
-    int table_number;
+    int table_number = 0;
     standin_error last_error;
-    bool handler_due;  // a failure of the call under way is still to go to the error handler
+    bool handler_due = false;  // a failure of the call under way is still to go to the error handler
 };
