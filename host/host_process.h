@@ -12,8 +12,8 @@
 /// A started child: the process, whether it is still to be waited for, and the run's
 /// end of the channel through which it hands back its result.
 struct host_child {
-    intptr_t process;            // process handle (Windows) or process id (POSIX); 0 when none
-    bool running;                // started and not yet seen to end
+    intptr_t process = 0;        // process handle (Windows) or process id (POSIX); 0 when none
+    bool running = false;        // started and not yet seen to end
     intptr_t channel{-1};        // the run's end of its result channel; -1 when none
     intptr_t channel_child{-1};  // the child's end, held by the run until the child has started
 };

@@ -21,9 +21,9 @@ extern const bool host_reads_library_width;
 
 /// What the search for the RFC library and its load found.
 struct host_rfc_library {
-    void *module;                   // the loaded library; null when it could not be loaded
+    void *module = nullptr;         // the loaded library; null when it could not be loaded
     host_module_path file;          // the file loaded or refused; empty when none was found
-    unsigned width;                 // the found file's width from its header, 32 or 64; 0: no DLL, or not read
+    unsigned width = 0;             // the found file's width from its header, 32 or 64; 0: no DLL, or not read
     bounded_text<63> missing;       // a DLL the library needs that the system cannot load, when found out
     bounded_text<63> missing_for;   // the file that imports it: the library or a DLL beside it
     bounded_text<255> system_text;  // the system's own words for the failure

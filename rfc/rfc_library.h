@@ -18,7 +18,7 @@
 
 /// One pointer per function, typed as core/librfc32.h declares it.
 struct rfc_library_functions {
-#define RFC_LIBRARY_POINTER(name) decltype(&::name) name;
+#define RFC_LIBRARY_POINTER(name) decltype(&::name) name = nullptr;
     RFC_LIBRARY_FUNCTION_LIST(RFC_LIBRARY_POINTER)
 #undef RFC_LIBRARY_POINTER
 };

@@ -4,4 +4,4 @@
 #pragma once
 
 /// Returns `name` as the library's text type; the library must not write through it.
-inline char *rfc_text(const char *name) { return const_cast<char *>(name); }
+constexpr char *rfc_text(const char *name) { return const_cast<char *>(name); }

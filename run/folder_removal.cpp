@@ -33,13 +33,13 @@ typedef bounded_text<1023> file_path;   // longest_entered, a separator and any 
 typedef bounded_text<255> entry_name;
 
 struct tree_walk {
-    const char *top;
+    const char *top = nullptr;
     file_path path;                         // the folder being emptied
-    int depth;                              // its level below top
+    int depth = 0;                          // its level below top
     entry_name passed[deepest_level + 1];   // per level: its folders up to this name stand
     entry_name next;                        // the first folder of this level after passed
-    bool has_next;
-    unsigned lifted;                        // folders moved up so far
+    bool has_next = false;
+    unsigned lifted = 0;                    // folders moved up so far
 };
 
 // Moves a folder too deep or too long to be entered up to the top of the tree, under a

@@ -55,8 +55,8 @@ bool is_library_file(const char *name) {
 // each time, since the children's folders keep changing it.
 struct working_files {
     bounded_text<63> names[32];
-    size_t count;
-    bool all;  // every candidate fitted
+    size_t count = 0;
+    bool all = false;  // every candidate fitted
 };
 working_files candidates;
 

@@ -36,8 +36,8 @@ struct system_channel_plan {
     size_t places{};  // the places there were for them
     // For each slot, its channel (channel_none when it has none): the slot of an entry
     // listed again shares its first listing's channel.
-    int channel_of[max_systems];
-    size_t first_of[max_systems];  // for each slot, the slot of its entry's first listing
+    int channel_of[max_systems] = {};
+    size_t first_of[max_systems] = {};  // for each slot, the slot of its entry's first listing
 };
 constexpr int channel_none = -1;
 
