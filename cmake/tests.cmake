@@ -172,9 +172,9 @@ if(KORVANEL_WIN64_DIR AND korvanel_wine64_runs)
   list(APPEND wine_arches win64)
 endif()
 
-# Which scenarios the 64-bit program runs: "all", or "sample" (what ./dev test asks for,
-# so that a whole run keeps within CI's 90 minutes on these 2-core machines): the demo,
-# the guide's examples, the RFC library's loading and answers, the missing objects, the
+# Which scenarios the 64-bit program runs: "all" (what ./dev test runs), or "sample",
+# for a machine too slow to run them all in CI's 90 minutes: the demo, the guide's
+# examples, the RFC library's loading and answers, the missing objects, the
 # single-profile and the listings' exit checks, on both routes. The 32-bit program runs
 # every scenario in either case.
 set(KORVANEL_WIN64_SCENARIOS "all" CACHE STRING "all or sample: the scenarios the 64-bit program runs")
