@@ -50,18 +50,23 @@ RFC_RC LIBRFC32_API RfcReceive(RFC_HANDLE handle, RFC_PARAMETER *importing, RFC_
 
 int LIBRFC32_API RfcLastError(RFC_ERROR_INFO *error_info) {
     if (error_info == nullptr) return 1;
-    copy_text(error_info->key, sizeof error_info->key, the_bridge().last_error.key.c_str());
-    copy_text(error_info->status, sizeof error_info->status, the_bridge().last_error.status.c_str());
-    copy_text(error_info->message, sizeof error_info->message, the_bridge().last_error.message.c_str());
-    copy_text(error_info->intstat, sizeof error_info->intstat, the_bridge().last_error.intstat.c_str());
+    const bridge_error &last = the_bridge().last_error;
+    copy_text(error_info->key, sizeof error_info->key, last.key.c_str());
+    copy_text(error_info->status, sizeof error_info->status, last.status.c_str());
+    copy_text(error_info->message, sizeof error_info->message, last.message.c_str());
+    copy_text(error_info->intstat, sizeof error_info->intstat, last.intstat.c_str());
     return 0;
 }
 
-int LIBRFC32_API RfcLastErrorEx(RFC_ERROR_INFO_EX *error_info) { return hand_out_last_error_ex(the_bridge(), error_info); }
+int LIBRFC32_API RfcLastErrorEx(RFC_ERROR_INFO_EX *error_info) {
+    return hand_out_last_error_ex(the_bridge(), error_info);
+}
 
 void LIBRFC32_API RfcClose(RFC_HANDLE handle) { close_connections(the_bridge(), handle); }
 
-ITAB_H LIBRFC32_API ItCreate(char *name, unsigned leng, unsigned, unsigned) { return create_table(the_bridge(), name, leng); }
+ITAB_H LIBRFC32_API ItCreate(char *name, unsigned leng, unsigned, unsigned) {
+    return create_table(the_bridge(), name, leng);
+}
 
 int LIBRFC32_API ItDelete(ITAB_H table) { return delete_table(the_bridge(), table); }
 
