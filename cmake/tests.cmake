@@ -189,9 +189,11 @@ endfunction()
 
 # What the tests of one width (ARCH, win32 or win64) need: its build tree, the runner's
 # loader option, the sensor's file name, and its two prefixes with their fixtures.
+# A macro's argument is text put in its place, not a variable: it is read as "${arch}"
+# (a bare "arch" would read the caller's variable of that name, such as a loop's).
 macro(use_wine_arch arch)
   set(wine_arch ${arch})
-  if(arch STREQUAL "win32")
+  if("${arch}" STREQUAL "win32")
     set(wine_build ${KORVANEL_WIN32_DIR})
     set(wine_loader_option "")
     set(wine_sensor Korvanel.exe)
@@ -306,6 +308,13 @@ if("win32" IN_LIST wine_arches AND "win64" IN_LIST wine_arches)
             --width both)
   set_tests_properties(release.both_widths.walkthrough PROPERTIES
     FIXTURES_REQUIRED ${wine_fixture} RESOURCE_LOCK ${wine_fixture})
+endif()
+
+# Each test that runs in a wine prefix holds that prefix's lock, read from the test file
+# CTest itself reads.
+if(wine_arches)
+  add_test(NAME wine.prefix_locks
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_prefix_locks.py ${CMAKE_BINARY_DIR}/CTestTestfile.cmake)
 endif()
 
 if(KORVANEL_WIN32_DIR)
