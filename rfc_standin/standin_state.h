@@ -123,7 +123,6 @@ struct pending_call {
 
 /// An open connection with its own copy of the system it reached.
 struct standin_connection {
-    bool open = false;
     RFC_HANDLE handle = 0;
     standin_system system;
     bounded_text<80> logon_refusal;  // RfcOpen: why the system refuses the logon at the first call; empty when it accepts
@@ -175,6 +174,9 @@ struct standin_state {
     RFC_ERROR_HANDLER error_handler = nullptr;
     standin_landscape landscape;
     standin_connection connections[standin_max_connections];
+    // The handle of each open slot of `connections` (0: free), side by side, so that
+    // finding and closing a connection reads one page, not one page of each slot.
+    RFC_HANDLE open_handles[standin_max_connections] = {};
     RFC_HANDLE last_handle = 0;  // handles count up from 1
     bool any_opened = false;
     standin_system last_opened;  // whose faults ItCreate follows (it has no handle)

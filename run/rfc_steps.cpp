@@ -9,13 +9,25 @@
 #include "run/time_budget.h"
 #include "rfc/rfc_library.h"
 
-bool load_rfc_library_or_fail(run_record &run, int &status) {
-    rfc_library_account account;
-    if (load_rfc_library(account)) return true;
+namespace {
+
+// Kept out of load_rfc_library_or_fail, so that the message's room (as large as a whole
+// document) is taken from the stack only when the library fails to load: otherwise every
+// run would reach that much deeper into the stack for the loader's own frames (and on
+// Windows touch each of its pages, which a frame that large probes).
+__attribute__((noinline)) int fail_to_load(run_record &run, const rfc_library_account &account) {
     print_rfc_library_account(run, account.c_str());
     bounded_text<output_buffer_capacity> message;
     message.format("Error 1016: %s !", account.c_str());
-    status = fail_with(run, message.c_str());
+    return fail_with(run, message.c_str());
+}
+
+}  // namespace
+
+bool load_rfc_library_or_fail(run_record &run, int &status) {
+    rfc_library_account account;
+    if (load_rfc_library(account)) return true;
+    status = fail_to_load(run, account);
     return false;
 }
 
