@@ -48,6 +48,8 @@ constexpr stdcall_entry stdcall_table[] = {
     {"RfcGetParameterDescByIndex", 16},  // RFC_FUNCTION_DESC_HANDLE, unsigned index, RFC_PARAMETER_DESC*
     {"RfcGetParameterDescByName", 16},   // RFC_FUNCTION_DESC_HANDLE, SAP_UC* name, RFC_PARAMETER_DESC*
     {"RfcDestroyFunctionDesc", 8},  // RFC_FUNCTION_DESC_HANDLE
+    {"RfcClearRepository", 8},      // SAP_UC* repositoryID
+    {"RfcGetConnectionAttributes", 12},  // RFC_CONNECTION_HANDLE, RFC_ATTRIBUTES*
     {"RfcCreateTypeDesc", 8},       // SAP_UC* name
     {"RfcAddTypeField", 12},        // RFC_TYPE_DESC_HANDLE, RFC_FIELD_DESC*
     {"RfcSetTypeLength", 16},       // RFC_TYPE_DESC_HANDLE, unsigned nucByteLength, unsigned ucByteLength

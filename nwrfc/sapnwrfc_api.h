@@ -100,6 +100,36 @@ typedef struct _RFC_CONNECTION_PARAMETER {
     const SAP_UC *value;
 } RFC_CONNECTION_PARAMETER;
 
+// What an open connection says of itself [H][P]. The bridge reads only `sysId`: the
+// repository ID under which SAP's library keeps looked-up descriptions [D]. [P]'s
+// partnerIP[16], partnerIPv6[46] and reserved[17] are [H] 7.50's reserved[79]: the
+// same 79 code units at the same place.
+typedef struct _RFC_ATTRIBUTES {
+    SAP_UC dest[64 + 1];
+    SAP_UC host[100 + 1];
+    SAP_UC partnerHost[100 + 1];
+    SAP_UC sysNumber[2 + 1];
+    SAP_UC sysId[8 + 1];
+    SAP_UC client[3 + 1];
+    SAP_UC user[12 + 1];
+    SAP_UC language[2 + 1];
+    SAP_UC trace[1 + 1];
+    SAP_UC isoLanguage[2 + 1];
+    SAP_UC codepage[4 + 1];
+    SAP_UC partnerCodepage[4 + 1];
+    SAP_UC rfcRole[1 + 1];
+    SAP_UC type[1 + 1];
+    SAP_UC partnerType[1 + 1];
+    SAP_UC rel[4 + 1];
+    SAP_UC partnerRel[4 + 1];
+    SAP_UC kernelRel[4 + 1];
+    SAP_UC cpicConvId[8 + 1];
+    SAP_UC progName[128 + 1];
+    SAP_UC partnerBytesPerChar[1 + 1];
+    SAP_UC partnerSystemCodepage[4 + 1];
+    SAP_UC reserved[79];
+} RFC_ATTRIBUTES;
+
 // Handles: pointers to a one-pointer record [H]; only ever passed back to the library.
 typedef struct _RFC_TYPE_DESC_HANDLE { void *handle; } *RFC_TYPE_DESC_HANDLE;
 typedef struct _RFC_FUNCTION_DESC_HANDLE { void *handle; } *RFC_FUNCTION_DESC_HANDLE;
@@ -151,6 +181,13 @@ RFC_RC SAP_API RfcSetTraceDir(SAP_UC *traceDir, RFC_ERROR_INFO *errorInfo);
 // destroying a cached description is an error.
 RFC_FUNCTION_DESC_HANDLE SAP_API RfcGetFunctionDesc(RFC_CONNECTION_HANDLE rfcHandle, const SAP_UC *funcName,
                                                    RFC_ERROR_INFO *errorInfo);
+// The cache of looked-up descriptions is one per repository ID, the system ID, for
+// the whole process [D]: a second system of the same ID gets the first one's. This
+// drops every function and type description kept under `repositoryID` (null: the
+// default repository) [H][P]; libraries older than it lack the export.
+RFC_RC SAP_API RfcClearRepository(const SAP_UC *repositoryID, RFC_ERROR_INFO *errorInfo);
+RFC_RC SAP_API RfcGetConnectionAttributes(RFC_CONNECTION_HANDLE rfcHandle, RFC_ATTRIBUTES *attr,
+                                          RFC_ERROR_INFO *errorInfo);
 RFC_RC SAP_API RfcGetParameterDescByName(RFC_FUNCTION_DESC_HANDLE funcDesc, const SAP_UC *name,
                                          RFC_PARAMETER_DESC *paramDesc, RFC_ERROR_INFO *errorInfo);
 RFC_RC SAP_API RfcGetTypeLength(RFC_TYPE_DESC_HANDLE typeHandle, unsigned *nucByteLength, unsigned *ucByteLength,
@@ -247,6 +284,10 @@ static_assert(offsetof(RFC_ERROR_INFO, key) == 8 && offsetof(RFC_ERROR_INFO, mes
                   offsetof(RFC_ERROR_INFO, abapMsgNumber) == 1334 && offsetof(RFC_ERROR_INFO, abapMsgV1) == 1342 &&
                   offsetof(RFC_ERROR_INFO, abapMsgV4) == 1648,
               "RFC_ERROR_INFO offsets");
+// No pointers: 559 code units on both widths; sysId after 65 + 101 + 101 + 3 of them.
+static_assert(sizeof(RFC_ATTRIBUTES) == 1118 && offsetof(RFC_ATTRIBUTES, sysId) == 540 &&
+                  offsetof(RFC_ATTRIBUTES, progName) == 688 && offsetof(RFC_ATTRIBUTES, reserved) == 960,
+              "RFC_ATTRIBUTES layout");
 static_assert(offsetof(RFC_FIELD_DESC, type) == 64 && offsetof(RFC_FIELD_DESC, nucLength) == 68 &&
                   offsetof(RFC_FIELD_DESC, ucOffset) == 80 && offsetof(RFC_FIELD_DESC, decimals) == 84,
               "RFC_FIELD_DESC offsets before the pointers");
@@ -315,14 +356,16 @@ KORVANEL_CHECK_STDCALL(RfcGetParameterDescByName);
 KORVANEL_CHECK_STDCALL(RfcGetTypeLength);
 KORVANEL_CHECK_STDCALL(RfcGetFieldCount);
 KORVANEL_CHECK_STDCALL(RfcGetFieldDescByIndex);
+KORVANEL_CHECK_STDCALL(RfcClearRepository);
+KORVANEL_CHECK_STDCALL(RfcGetConnectionAttributes);
 
 }  // namespace nwrfc
 
 // Closing note: where the sources disagree or are silent.
 // - [P] lists RFC_PARAMETER_DESC's `direction` before `type`; a Cython extern block
 //   takes the layout from the real header, so [P] does not fix the order: [H] does.
-// - [P] declares RFC_ATTRIBUTES with partnerIP fields that [H] (7.50) lacks; the
-//   bridge uses neither.
+// - [P] declares RFC_ATTRIBUTES with partnerIP fields that [H] (7.50) holds in its
+//   reserved units; the bridge reads neither, and the size is the same.
 // - SAP_UC: [H] takes it from sapuc.h (not in the copies found); [P] says unsigned
 //   short, [N] marshals UTF-16. We take char16_t, the same two bytes by pointer.
 // - Export names on 32-bit Windows: [H] declares no .def and no extern "C" export

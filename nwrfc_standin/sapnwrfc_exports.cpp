@@ -322,8 +322,10 @@ nwrfc::RFC_RC SAP_API nwrfc::RfcInvoke(RFC_CONNECTION_HANDLE handle, RFC_FUNCTIO
     // description before anything is sent; the connection stays usable.
     const standin_connection *reached = find_connection(state, connection->classic);
     bounded_text<200> refusal;
-    if (reached != nullptr && description_handling_of(reached->system) != descriptions_cut && !function.cached &&
-        shorter_than_system(function, refusal)) {
+    // A description kept under the system ID from another system of that ID is
+    // refused as well when its records are the shorter ones.
+    if (reached != nullptr && description_handling_of(reached->system) != descriptions_cut &&
+        shorter_than_system(reached->system, function, refusal)) {
         set_error(info, RFC_SERIALIZATION_FAILURE, EXTERNAL_RUNTIME_FAILURE, refusal.c_str());
         return RFC_SERIALIZATION_FAILURE;
     }
@@ -439,6 +441,15 @@ RFC_FUNCTION_DESC_HANDLE SAP_API nwrfc::RfcGetFunctionDesc(RFC_CONNECTION_HANDLE
         set_error(info, RFC_INVALID_HANDLE, EXTERNAL_RUNTIME_FAILURE, "invalid connection handle");
         return nullptr;
     }
+    if (description_handling_of(reached->system) == lookup_dumps) {
+        // A runtime failure of the system's own that names no authorization.
+        set_error(info, RFC_ABAP_RUNTIME_FAILURE, ABAP_RUNTIME_FAILURE,
+                  "No more storage space available for extending an internal table.", "TSV_TNEW_PAGE_ALLOC_FAILED");
+        close_connections(state, connection->classic);
+        connection->used = false;
+        connection->closed_by_failure = true;
+        return nullptr;
+    }
     if (description_handling_of(reached->system) == lookup_refused) {
         bounded_text<120> message;
         message.format("User %s has no RFC authorization for function module RFC_METADATA_GET",
@@ -451,7 +462,32 @@ RFC_FUNCTION_DESC_HANDLE SAP_API nwrfc::RfcGetFunctionDesc(RFC_CONNECTION_HANDLE
     }
     char function[31];
     narrow_text(name, function, sizeof function);
-    return system_function_description(function, info);
+    return system_function_description(reached->system, function, info);
+}
+
+// Only the system ID is filled: it is what the bridge reads.
+nwrfc::RFC_RC SAP_API nwrfc::RfcGetConnectionAttributes(RFC_CONNECTION_HANDLE handle, RFC_ATTRIBUTES *attributes,
+                                                        nwrfc::RFC_ERROR_INFO *info) {
+    nw_connection *connection = connection_of(handle);
+    const standin_connection *reached = connection != nullptr ? find_connection(state, connection->classic) : nullptr;
+    if (reached == nullptr || attributes == nullptr) {
+        set_error(info, RFC_INVALID_HANDLE, EXTERNAL_RUNTIME_FAILURE, "invalid connection handle");
+        return RFC_INVALID_HANDLE;
+    }
+    memset(attributes, 0, sizeof *attributes);
+    char id[9];
+    system_id_of(reached->system, id);
+    for (int i = 0; id[i] != '\0'; ++i) attributes->sysId[i] = static_cast<unsigned char>(id[i]);
+    return nwrfc::RFC_OK;
+}
+
+nwrfc::RFC_RC SAP_API nwrfc::RfcClearRepository(const SAP_UC *repository, nwrfc::RFC_ERROR_INFO *info) {
+    if (repository == nullptr) return nwrfc::RFC_OK;  // the default repository: nothing is kept there
+    char id[9];
+    narrow_text(repository, id, sizeof id);
+    nwrfc::RFC_RC rc = clear_repository(id);
+    if (rc != nwrfc::RFC_OK) set_error(info, rc, EXTERNAL_RUNTIME_FAILURE, "the repository cannot be cleared");
+    return rc;
 }
 
 nwrfc::RFC_RC SAP_API nwrfc::RfcGetParameterDescByName(RFC_FUNCTION_DESC_HANDLE handle, const SAP_UC *name,

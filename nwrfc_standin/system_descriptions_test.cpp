@@ -113,12 +113,16 @@ TEST_F(SystemDescriptions, EachKindOfLibraryHandlesTheCallersShorterDescriptionI
         const char *default_to;  // $KORVANEL_NWRFC_DESCRIPTIONS
         RFC_RC local_call;       // RfcInvoke with the description built from the installed structures
         RFC_RC lookup;           // RfcGetFunctionDesc after it
+        const char *key, *message;  // of a lookup that fails
     } cases[] = {
-        {"", "", RFC_OK, RFC_OK},
-        {"netweaver.descriptions = cut\n", "refuse", RFC_OK, RFC_OK},
-        {"netweaver.descriptions = refuse\n", "", RFC_SERIALIZATION_FAILURE, RFC_OK},
-        {"", "refuse", RFC_SERIALIZATION_FAILURE, RFC_OK},
-        {"netweaver.descriptions = refuse-lookup\n", "", RFC_SERIALIZATION_FAILURE, RFC_ABAP_RUNTIME_FAILURE},
+        {"", "", RFC_OK, RFC_OK, "", ""},
+        {"netweaver.descriptions = cut\n", "refuse", RFC_OK, RFC_OK, "", ""},
+        {"netweaver.descriptions = refuse\n", "", RFC_SERIALIZATION_FAILURE, RFC_OK, "", ""},
+        {"", "refuse", RFC_SERIALIZATION_FAILURE, RFC_OK, "", ""},
+        {"netweaver.descriptions = refuse-lookup\n", "", RFC_SERIALIZATION_FAILURE, RFC_ABAP_RUNTIME_FAILURE,
+         "RFC_NO_AUTHORITY", "User MONITOR has no RFC authorization for function module RFC_METADATA_GET"},
+        {"netweaver.descriptions = lookup-dump\n", "", RFC_SERIALIZATION_FAILURE, RFC_ABAP_RUNTIME_FAILURE,
+         "TSV_TNEW_PAGE_ALLOC_FAILED", "No more storage space available for extending an internal table."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.landscape) + " / " + c.default_to);
@@ -144,13 +148,54 @@ TEST_F(SystemDescriptions, EachKindOfLibraryHandlesTheCallersShorterDescriptionI
         } else {
             EXPECT_EQ(system, nullptr);
             EXPECT_EQ(info.group, ABAP_RUNTIME_FAILURE);
-            EXPECT_EQ(narrow(info.key), "RFC_NO_AUTHORITY");
-            EXPECT_EQ(narrow(info.message), "User MONITOR has no RFC authorization for function module RFC_METADATA_GET");
+            EXPECT_EQ(narrow(info.key), c.key);
+            EXPECT_EQ(narrow(info.message), c.message);
             // SAP's library closed the connection after the runtime failure.
             EXPECT_EQ(RfcInvoke(connection, local, &info), RFC_INVALID_HANDLE);
         }
     }
     set_variable("KORVANEL_NWRFC_DESCRIPTIONS", "");
+}
+
+TEST_F(SystemDescriptions, DescriptionsAreKeptPerSystemIdUntilItsRepositoryIsCleared) {
+    RFC_ERROR_INFO info;
+    ASSERT_EQ(RfcClearRepository(u"DEM", &info), RFC_OK);  // what earlier tests left
+    EXPECT_EQ(RfcClearRepository(nullptr, &info), RFC_OK);
+    demo_with("netweaver.descriptions = refuse\n");
+    RFC_CONNECTION_HANDLE connection = open_demo();
+    RFC_ATTRIBUTES attributes;
+    ASSERT_EQ(RfcGetConnectionAttributes(connection, &attributes, &info), RFC_OK);
+    EXPECT_EQ(narrow(attributes.sysId), "DEM");
+    RFC_FUNCTION_DESC_HANDLE today = look_up(connection, u"DB02_DB4_GET_INFO", info);
+    ASSERT_NE(today, nullptr) << narrow(info.message);
+    RFC_PARAMETER_DESC parameter = {};
+    ASSERT_EQ(RfcGetParameterDescByName(today, u"DB02_DISPLAYED_INFO", &parameter, &info), RFC_OK);
+    EXPECT_EQ(parameter.nucLength, 132u);
+    EXPECT_EQ(RfcGetParameterDescByName(today, u"API_QWCRSSTS_RC", &parameter, &info), RFC_OK);
+
+    // A copy of the system at a newer release, with the same ID: the library hands it
+    // what it keeps for DEM, which the copy's longer record does not fit.
+    demo_with("netweaver.descriptions = refuse\nnetweaver.dictionary = newer\n");
+    RFC_CONNECTION_HANDLE copy = open_demo();
+    EXPECT_EQ(look_up(copy, u"DB02_DB4_GET_INFO", info), today);
+    RFC_FUNCTION_HANDLE function = create_function(today, info);
+    EXPECT_EQ(RfcInvoke(copy, function, &info), RFC_SERIALIZATION_FAILURE);
+    EXPECT_EQ(narrow(info.message),
+              "DB02_DISPLAYED_INFO: received DB02INFDB4 of length 140 does not fit the description's length 132");
+
+    // Cleared, the old handles are gone and the copy's own dictionary is looked up.
+    RfcDestroyFunction(function, &info);
+    made_functions.pop_back();
+    ASSERT_EQ(RfcClearRepository(u"DEM", &info), RFC_OK);
+    EXPECT_EQ(RfcGetParameterDescByName(today, u"DB02_DISPLAYED_INFO", &parameter, &info), RFC_INVALID_HANDLE);
+    RFC_FUNCTION_DESC_HANDLE newer = look_up(copy, u"DB02_DB4_GET_INFO", info);
+    ASSERT_NE(newer, nullptr) << narrow(info.message);
+    ASSERT_EQ(RfcGetParameterDescByName(newer, u"DB02_DISPLAYED_INFO", &parameter, &info), RFC_OK);
+    EXPECT_EQ(parameter.nucLength, 140u);
+    EXPECT_EQ(RfcGetParameterDescByName(newer, u"API_QWCRSSTS_RC", &parameter, &info), RFC_INVALID_PARAMETER);
+    function = create_function(newer, info);
+    EXPECT_EQ(RfcInvoke(copy, function, &info), RFC_OK) << narrow(info.message);
+    ASSERT_EQ(RfcClearRepository(u"DEM", &info), RFC_OK);  // for the tests after this one
 }
 
 }  // namespace nwrfc_test

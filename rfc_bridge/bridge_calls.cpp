@@ -168,6 +168,18 @@ const classic_layout *layout_in_call(bridge_state &state, RFC_FUNCTION_DESC_HAND
     return nullptr;
 }
 
+// True when the system's own description `system` has no parameter `name`: the
+// caller names one the system's function module lacks (an older or newer release).
+// The classic library ignored such a parameter, so the call goes without it: nothing
+// sent, the caller's target and table left as they were. Never true for a local
+// description, which the caller's lists built.
+bool system_lacks(bridge_state &state, RFC_FUNCTION_DESC_HANDLE system, const char16_t *name) {
+    if (system == nullptr) return false;
+    RFC_PARAMETER_DESC parameter = {};
+    nwrfc::RFC_ERROR_INFO info = {};
+    return state.nw.RfcGetParameterDescByName(system, name, &parameter, &info) != nwrfc::RFC_OK;
+}
+
 // Every live table's rows moved out, the arena is free again.
 void release_arena_if_unused(bridge_state &state) {
     for (const bridge_table &table : state.tables)
@@ -181,6 +193,7 @@ nwrfc::RFC_RC receive_table(bridge_state &state, RFC_FUNCTION_HANDLE function, R
     bridge_structure *structure = find_structure(state, entry.type);
     char16_t name[31];
     wide_name(entry.name, entry.nlen, name);
+    if (system_lacks(state, system, name)) return nwrfc::RFC_OK;
     const classic_layout *layout = layout_in_call(state, system, name, *structure, info);
     if (layout == nullptr) return info.code != nwrfc::RFC_OK ? info.code : RFC_INVALID_PARAMETER;
     RFC_TABLE_HANDLE rows;
@@ -222,6 +235,7 @@ nwrfc::RFC_RC send_table(bridge_state &state, RFC_FUNCTION_HANDLE function, RFC_
     if (table->row_count == 0) return nwrfc::RFC_OK;
     char16_t name[31];
     wide_name(entry.name, entry.nlen, name);
+    if (system_lacks(state, system, name)) return nwrfc::RFC_OK;
     const classic_layout *layout = layout_in_call(state, system, name, *structure, info);
     if (layout == nullptr) return info.code != nwrfc::RFC_OK ? info.code : RFC_INVALID_PARAMETER;
     RFC_TABLE_HANDLE rows;
@@ -290,6 +304,7 @@ nwrfc::RFC_RC invoke(bridge_state &state, bridge_connection &connection, RFC_FUN
         const sent_parameter &sent = connection.exporting[i];
         char16_t parameter[31];
         latin1_to_utf16_text(sent.name.c_str(), parameter, 31);
+        if (system_lacks(state, system, parameter)) continue;
         unsigned char *value = connection.exporting_values + sent.offset;
         bridge_structure *structure = find_structure(state, sent.type);
         if (structure == nullptr) {
@@ -318,7 +333,7 @@ nwrfc::RFC_RC invoke(bridge_state &state, bridge_connection &connection, RFC_FUN
         wide_name(entry->name, entry->nlen, parameter);
         unsigned char *target = static_cast<unsigned char *>(entry->addr);
         bridge_structure *structure = find_structure(state, entry->type);
-        if (target == nullptr) continue;
+        if (target == nullptr || system_lacks(state, system, parameter)) continue;
         if (structure == nullptr) {
             flat_type flat = {entry->type, entry->leng, 0};
             rc = get_field(state.nw, function, parameter, flat, target, info);

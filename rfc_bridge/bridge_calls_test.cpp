@@ -45,7 +45,14 @@ struct fake_system {
     unsigned table_rows = 0;
     bool refuse_local = false;                         // RfcInvoke refuses a locally built description
     nwrfc::RFC_RC lookup_rc = nwrfc::RFC_OK;           // what RfcGetFunctionDesc answers
+    RFC_ERROR_GROUP lookup_group = ABAP_RUNTIME_FAILURE;
+    std::u16string lookup_key = u"RFC_NO_AUTHORITY";
+    std::u16string lookup_message = u"User MONITOR has no RFC authorization for function module RFC_METADATA_GET";
     int lookups = 0;
+    std::u16string system_id = u"DEM";                 // what RfcGetConnectionAttributes says
+    std::vector<std::string> cleared;                  // the repositories RfcClearRepository cleared
+    std::vector<std::string> lacking;                  // parameters the system's own description lacks
+    std::vector<std::string> set;                      // "RfcSetInt NAME value" of every value sent
     std::vector<std::string> invoked_with;             // "local" or "system", one per RfcInvoke
     int invokes = 0;
     int closes = 0;
@@ -134,9 +141,33 @@ RFC_FUNCTION_HANDLE SAP_API fake_create_function(RFC_FUNCTION_DESC_HANDLE descri
 RFC_FUNCTION_DESC_HANDLE SAP_API fake_get_function_desc(RFC_CONNECTION_HANDLE, const SAP_UC *, nwrfc::RFC_ERROR_INFO *info) {
     ++fake.lookups;
     if (fake.lookup_rc == nwrfc::RFC_OK) return &system_description_token;
-    fail(info, fake.lookup_rc, ABAP_RUNTIME_FAILURE, u"RFC_NO_AUTHORITY",
-         u"User MONITOR has no RFC authorization for function module RFC_METADATA_GET");
+    fail(info, fake.lookup_rc, fake.lookup_group, fake.lookup_key, fake.lookup_message);
     return nullptr;
+}
+nwrfc::RFC_RC SAP_API fake_attributes(RFC_CONNECTION_HANDLE, RFC_ATTRIBUTES *attributes, nwrfc::RFC_ERROR_INFO *) {
+    memset(attributes, 0, sizeof *attributes);
+    std::char_traits<char16_t>::copy(attributes->sysId, fake.system_id.c_str(), fake.system_id.size());
+    return nwrfc::RFC_OK;
+}
+nwrfc::RFC_RC SAP_API fake_clear_repository(const SAP_UC *id, nwrfc::RFC_ERROR_INFO *) {
+    fake.cleared.push_back(narrow(id));
+    return nwrfc::RFC_OK;
+}
+// Only ever asked of the system's own description, for the parameters of the call.
+nwrfc::RFC_RC SAP_API fake_parameter_desc(RFC_FUNCTION_DESC_HANDLE, const SAP_UC *name, RFC_PARAMETER_DESC *parameter,
+                                          nwrfc::RFC_ERROR_INFO *info) {
+    for (const std::string &lacking : fake.lacking)
+        if (lacking == narrow(name)) {
+            fail(info, RFC_INVALID_PARAMETER, EXTERNAL_RUNTIME_FAILURE, u"", u"no such parameter");
+            return RFC_INVALID_PARAMETER;
+        }
+    memset(parameter, 0, sizeof *parameter);
+    parameter->type = RFCTYPE_INT;
+    return nwrfc::RFC_OK;
+}
+nwrfc::RFC_RC SAP_API fake_set_int(DATA_CONTAINER_HANDLE, const SAP_UC *name, RFC_INT value, nwrfc::RFC_ERROR_INFO *) {
+    fake.set.push_back("RfcSetInt " + narrow(name) + " " + std::to_string(value));
+    return nwrfc::RFC_OK;
 }
 nwrfc::RFC_RC SAP_API fake_destroy_function(RFC_FUNCTION_HANDLE, nwrfc::RFC_ERROR_INFO *) { return nwrfc::RFC_OK; }
 nwrfc::RFC_RC SAP_API fake_get_structure(DATA_CONTAINER_HANDLE, const SAP_UC *, RFC_STRUCTURE_HANDLE *s, nwrfc::RFC_ERROR_INFO *) {
@@ -224,16 +255,20 @@ protected:
         state.nw.RfcGetBytes = fake_get_bytes;
         state.nw.RfcSetBytes = fake_set_bytes;
         state.nw.RfcGetInt = fake_get_int;
+        state.nw.RfcSetInt = fake_set_int;
+        state.nw.RfcGetConnectionAttributes = fake_attributes;
+        state.nw.RfcClearRepository = fake_clear_repository;
+        state.nw.RfcGetParameterDescByName = fake_parameter_desc;
     }
     void TearDown() override {
         close_connections(the_bridge(), 0);
         remove("Dev_Rfc.Trc");
     }
 
-    RFC_HANDLE open_demo(const char *language) {
-        static char host[] = "sapdemo", dest[] = "DEMO", client[] = "100", user[] = "MONITOR     ",
-                    password[] = "Monitor#2024";
+    RFC_HANDLE open_demo(const char *language, const char *at = "sapdemo") {
+        static char host[64], dest[] = "DEMO", client[] = "100", user[] = "MONITOR     ", password[] = "Monitor#2024";
         static char lang[8];
+        snprintf(host, sizeof host, "%s", at);
         snprintf(lang, sizeof lang, "%s", language);
         static RFC_CONNOPT_R3ONLY r3;
         r3 = RFC_CONNOPT_R3ONLY{host, 0, nullptr, nullptr};
@@ -559,20 +594,113 @@ TEST_F(BridgeCalls, ARefusedLocalDescriptionIsCalledAgainWithTheSystemsOwnFromTh
     EXPECT_NE(strstr(described, "; Z_F with the system's descriptions"), nullptr) << described;
 }
 
-TEST_F(BridgeCalls, ALookupTheSystemRefusesNamesTheRightsAndEndsTheConnection) {
+TEST_F(BridgeCalls, AFailedLookupNamesTheRightsOnlyWhenTheRefusalSaysSo) {
+    struct row {
+        nwrfc::RFC_RC rc;
+        RFC_ERROR_GROUP group;
+        const char16_t *key;
+        const char16_t *message;
+        const char *diagnosis;
+        bool connection_ends;
+    } rows[] = {
+        {RFC_ABAP_RUNTIME_FAILURE, ABAP_RUNTIME_FAILURE, u"RFC_NO_AUTHORITY",
+         u"User MONITOR has no RFC authorization for function module RFC_METADATA_GET",
+         " - no S_RFC for RFC_METADATA, SDIFRUNTIME, RFC1: RFC_SYSTEM_INFO not looked up", true},
+        {RFC_AUTHORIZATION_FAILURE, EXTERNAL_AUTHORIZATION_FAILURE, u"", u"Access to function module denied",
+         " - no S_RFC for RFC_METADATA, SDIFRUNTIME, RFC1: RFC_SYSTEM_INFO not looked up", false},
+        // A dump of the dictionary's function module is the system's own failure.
+        {RFC_ABAP_RUNTIME_FAILURE, ABAP_RUNTIME_FAILURE, u"DBIF_RSQL_SQL_ERROR", u"SQL error 904 reading DD03L",
+         " - DBIF_RSQL_SQL_ERROR: SQL error 904 reading DD03L", true},
+        {RFC_ABAP_MESSAGE, ABAP_RUNTIME_FAILURE, u"", u"Table DD03L is locked", " - Table DD03L is locked", true},
+        {RFC_COMMUNICATION_FAILURE, COMMUNICATION_FAILURE, u"", u"connection to partner broken",
+         " - connection to partner broken", true},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.diagnosis);
+        remove("Dev_Rfc.Trc");
+        fake.refuse_local = true;
+        fake.lookup_rc = r.rc;
+        fake.lookup_group = r.group;
+        fake.lookup_key = r.key;
+        fake.lookup_message = r.message;
+        fake.closes = 0;
+        RFC_HANDLE handle = open_demo("E");
+        RFC_PARAMETER none[] = {{nullptr, 0, 0, 0, nullptr}};
+        RFC_TABLE no_tables[] = {{nullptr, 0, 0, 0, nullptr, 0, 0}};
+        char *exception = nullptr;
+        ASSERT_EQ(send_call(the_bridge(), handle, const_cast<char *>("RFC_SYSTEM_INFO"), none, no_tables), 0);
+        // An RFC failure (error 1014 to the sensor), not the system's exception.
+        EXPECT_EQ(receive_call(the_bridge(), handle, none, no_tables, &exception), RFC_FAILURE);
+        EXPECT_EQ(exception, nullptr);
+        EXPECT_EQ(diagnosis(), r.diagnosis);
+        // After a runtime failure SAP's library closed the connection: nothing more goes
+        // out on it, not even a close.
+        EXPECT_EQ(send_call(the_bridge(), handle, const_cast<char *>("RFC_SYSTEM_INFO"), none, no_tables),
+                  r.connection_ends ? 1 : 0);
+        close_connections(the_bridge(), handle);
+        EXPECT_EQ(fake.closes, r.connection_ends ? 0 : 1);
+    }
+}
+
+TEST_F(BridgeCalls, ASystemIsNeverCalledWithTheDescriptionOfAnotherOfItsId) {
     fake.refuse_local = true;
-    fake.lookup_rc = RFC_ABAP_RUNTIME_FAILURE;
-    RFC_HANDLE handle = open_demo("E");
+    int value = 0;
+    RFC_PARAMETER importing[] = {{const_cast<char *>("CODE"), 4, TYPINT, 4, &value}, {nullptr, 0, 0, 0, nullptr}};
     RFC_PARAMETER none[] = {{nullptr, 0, 0, 0, nullptr}};
     RFC_TABLE no_tables[] = {{nullptr, 0, 0, 0, nullptr, 0, 0}};
     char *exception = nullptr;
-    ASSERT_EQ(send_call(the_bridge(), handle, const_cast<char *>("RFC_SYSTEM_INFO"), none, no_tables), 0);
-    // An RFC failure (error 1014 to the sensor), not the system's exception.
-    EXPECT_EQ(receive_call(the_bridge(), handle, none, no_tables, &exception), RFC_FAILURE);
-    EXPECT_EQ(exception, nullptr);
-    EXPECT_EQ(diagnosis(), " - no S_RFC for RFC_METADATA, SDIFRUNTIME, RFC1: RFC_SYSTEM_INFO not looked up");
-    // SAP's library closed the connection: nothing more goes out on it, not even a close.
-    EXPECT_EQ(send_call(the_bridge(), handle, const_cast<char *>("RFC_SYSTEM_INFO"), none, no_tables), 1);
-    close_connections(the_bridge(), handle);
-    EXPECT_EQ(fake.closes, 0);
+    auto call_at = [&](const char *host, const char16_t *system_id) {
+        fake.system_id = system_id;
+        RFC_HANDLE handle = open_demo("E", host);
+        EXPECT_EQ(send_call(the_bridge(), handle, const_cast<char *>("Z_F"), none, no_tables), 0);
+        int rc = receive_call(the_bridge(), handle, importing, no_tables, &exception);
+        close_connections(the_bridge(), handle);
+        return rc;
+    };
+    EXPECT_EQ(call_at("sapdemo", u"DEM"), 0);
+    EXPECT_EQ(call_at("sapdemo", u"DEM"), 0);
+    EXPECT_EQ(call_at("sapqas", u"QAS"), 0);
+    EXPECT_EQ(fake.lookups, 2) << "one lookup per system, kept for the process";
+    EXPECT_TRUE(fake.cleared.empty());
+    // A copy of DEM on another host: SAP's library would hand it DEM's description.
+    EXPECT_EQ(call_at("sapcopy", u"DEM"), 0);
+    EXPECT_EQ(fake.cleared, std::vector<std::string>{"DEM"});
+    EXPECT_EQ(fake.lookups, 3);
+    // The first DEM's is gone with the repository: it is looked up again.
+    EXPECT_EQ(call_at("sapdemo", u"DEM"), 0);
+    EXPECT_EQ(fake.cleared, (std::vector<std::string>{"DEM", "DEM"}));
+    EXPECT_EQ(fake.lookups, 4);
+    EXPECT_EQ(call_at("sapqas", u"QAS"), 0);
+    EXPECT_EQ(fake.lookups, 4) << "QAS's is kept";
+
+    // A library too old to clear a repository: the copy fails, it never gets the other's.
+    the_bridge().nw.RfcClearRepository = nullptr;
+    remove("Dev_Rfc.Trc");
+    EXPECT_EQ(call_at("sapcopy", u"DEM"), RFC_FAILURE);
+    EXPECT_EQ(fake.lookups, 4);
+    EXPECT_EQ(diagnosis(), " - SAP's library keeps another DEM system's descriptions (no RfcClearRepository)");
+}
+
+TEST_F(BridgeCalls, AParameterTheSystemsFunctionModuleLacksIsLeftOutAsTheClassicLibraryDid) {
+    fake.refuse_local = true;
+    fake.lacking = {"CODE", "MODE"};
+    fake.integers["CODE"] = 7;
+    fake.integers["COUNT"] = 9;
+    int code = -1, count = -1, mode = 3, level = 4;
+    RFC_PARAMETER exporting[] = {{const_cast<char *>("MODE"), 4, TYPINT, 4, &mode},
+                                 {const_cast<char *>("LEVEL"), 5, TYPINT, 4, &level},
+                                 {nullptr, 0, 0, 0, nullptr}};
+    RFC_PARAMETER importing[] = {{const_cast<char *>("CODE"), 4, TYPINT, 4, &code},
+                                 {const_cast<char *>("COUNT"), 5, TYPINT, 4, &count},
+                                 {nullptr, 0, 0, 0, nullptr}};
+    RFC_TABLE no_tables[] = {{nullptr, 0, 0, 0, nullptr, 0, 0}};
+    RFC_HANDLE handle = open_demo("E");
+    char *exception = nullptr;
+    ASSERT_EQ(send_call(the_bridge(), handle, const_cast<char *>("Z_F"), exporting, no_tables), 0);
+    EXPECT_EQ(receive_call(the_bridge(), handle, importing, no_tables, &exception), 0);
+    EXPECT_EQ(fake.invoked_with, (std::vector<std::string>{"local", "system"}));
+    // The local description went with all four; the system's own without the two it lacks.
+    EXPECT_EQ(fake.set, (std::vector<std::string>{"RfcSetInt MODE 3", "RfcSetInt LEVEL 4", "RfcSetInt LEVEL 4"}));
+    EXPECT_EQ(code, -1) << "left as the caller had it";
+    EXPECT_EQ(count, 9);
 }

@@ -64,10 +64,12 @@ struct bridge_table {
 };
 
 /// A function module's description as the system has it, looked up once SAP's library
-/// refused the locally built one; the handle belongs to SAP's library's cache.
+/// refused the locally built one; the handle belongs to SAP's library's cache, which
+/// keeps it under the system ID.
 struct looked_up_description {
     bounded_text<30> function;
     bounded_text<160> partner;
+    bounded_text<8> system_id;
     nwrfc::RFC_FUNCTION_DESC_HANDLE handle = nullptr;
 };
 

@@ -5,6 +5,7 @@
 // Every function the bridge resolves, typed as it calls it, against SAP's documented list.
 #define NWRFC_CHECK(name) KORVANEL_CHECK_STDCALL_AS(static_cast<decltype(&nwrfc::name)>(nullptr), #name);
 NWRFC_FUNCTION_LIST(NWRFC_CHECK)
+NWRFC_CHECK(RfcClearRepository)
 #undef NWRFC_CHECK
 
 bool resolve_nwrfc_functions(void *library, symbol_finder find, nwrfc_functions &functions,
@@ -18,5 +19,7 @@ bool resolve_nwrfc_functions(void *library, symbol_finder find, nwrfc_functions 
     }
     NWRFC_FUNCTION_LIST(NWRFC_RESOLVE)
 #undef NWRFC_RESOLVE
+    functions.RfcClearRepository = reinterpret_cast<decltype(&nwrfc::RfcClearRepository)>(
+        find(library, "RfcClearRepository", i386_argument_bytes(static_cast<decltype(&nwrfc::RfcClearRepository)>(nullptr))));
     return true;
 }

@@ -14,13 +14,17 @@
     X(RfcGetDate) X(RfcGetTime) X(RfcGetBytes) X(RfcGetInt) X(RfcGetInt1) X(RfcGetInt2)       \
     X(RfcGetFloat) X(RfcSetChars) X(RfcSetNum) X(RfcSetDate) X(RfcSetTime) X(RfcSetBytes)                     \
     X(RfcSetInt) X(RfcSetInt1) X(RfcSetInt2) X(RfcSetFloat) X(RfcSetTraceDir) X(RfcGetFunctionDesc)               \
-    X(RfcGetParameterDescByName) X(RfcGetTypeLength) X(RfcGetFieldCount) X(RfcGetFieldDescByIndex)
+    X(RfcGetParameterDescByName) X(RfcGetTypeLength) X(RfcGetFieldCount) X(RfcGetFieldDescByIndex)       \
+    X(RfcGetConnectionAttributes)
 
 /// One pointer per function, typed as our declarations give it.
 struct nwrfc_functions {
 #define NWRFC_POINTER(name) decltype(&nwrfc::name) name = nullptr;
     NWRFC_FUNCTION_LIST(NWRFC_POINTER)
 #undef NWRFC_POINTER
+    // Only needed when two systems of one ID meet in a process; null where the
+    // library is older than it.
+    decltype(&nwrfc::RfcClearRepository) RfcClearRepository = nullptr;
 };
 
 /// Finds a symbol of the loaded library; see library_host.h.

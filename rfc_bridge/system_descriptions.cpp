@@ -38,6 +38,58 @@ bool mentions_length(const nwrfc::RFC_ERROR_INFO &info) {
     return strstr(message, "length") != nullptr;
 }
 
+// SAP's library or the system says the lookup was refused for want of rights: its
+// code or group says so, or its text names the authorization.
+bool refused_for_rights(const nwrfc::RFC_ERROR_INFO &info) {
+    if (info.code == RFC_AUTHORIZATION_FAILURE || info.group == EXTERNAL_AUTHORIZATION_FAILURE) return true;
+    char said[640];
+    utf16_to_latin1_text(info.key, said, 128);
+    size_t used = strlen(said);
+    said[used++] = ' ';
+    utf16_to_latin1_text(info.message, said + used, sizeof said - used);
+    for (char *c = said; *c != '\0'; ++c)
+        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c + 32);
+    return strstr(said, "authoriz") != nullptr || strstr(said, "authoris") != nullptr ||
+           strstr(said, "no_authority") != nullptr || strstr(said, "s_rfc") != nullptr;
+}
+
+// SAP's library keeps each looked-up description, and the structures it names, for the
+// whole process under the system ID the connection reached. Only the bridge looks up,
+// so what the library keeps under an ID came from a partner the bridge remembers: when
+// that is another partner (a copy of a system, with the same ID), the repository of
+// that ID is cleared and the bridge forgets what it had from there (the library frees
+// those handles), so that no system is called with another's description. False with
+// `info` filled when the connection cannot say which system it reached, or when the
+// library is too old to clear a repository.
+bool clear_other_systems_descriptions(bridge_state &state, const bridge_connection &connection,
+                                      bounded_text<8> &system_id, nwrfc::RFC_ERROR_INFO &info) {
+    nwrfc::RFC_ATTRIBUTES attributes;
+    memset(&attributes, 0, sizeof attributes);
+    if (state.nw.RfcGetConnectionAttributes(connection.nw, &attributes, &info) != nwrfc::RFC_OK) return false;
+    char id[9];
+    utf16_to_latin1_text(attributes.sysId, id, sizeof id);
+    system_id.assign(id);
+    bool other = false;
+    for (int i = 0; i < state.looked_up_count; ++i) {
+        const looked_up_description &known = state.looked_up[i];
+        if (known.system_id.equals(id) && !known.partner.equals(connection.partner.c_str())) other = true;
+    }
+    if (!other) return true;
+    if (state.nw.RfcClearRepository == nullptr) {
+        bounded_text<200> message;
+        message.format("\nERROR       SAP's library keeps another %s system's descriptions (no RfcClearRepository)"
+                       "\nDETAIL      a library this old cannot drop them, and they may not fit this system", id);
+        set_own_error(info, RFC_NOT_SUPPORTED, message.c_str());
+        return false;
+    }
+    if (state.nw.RfcClearRepository(attributes.sysId, &info) != nwrfc::RFC_OK) return false;
+    int kept = 0;
+    for (int i = 0; i < state.looked_up_count; ++i)
+        if (!state.looked_up[i].system_id.equals(id)) state.looked_up[kept++] = state.looked_up[i];
+    state.looked_up_count = kept;
+    return true;
+}
+
 }  // namespace
 
 bool refused_for_description(nwrfc::RFC_RC rc, const nwrfc::RFC_ERROR_INFO &info) {
@@ -61,7 +113,10 @@ RFC_FUNCTION_DESC_HANDLE look_up_description(bridge_state &state, bridge_connect
                                              nwrfc::RFC_ERROR_INFO &info) {
     char16_t name[31];
     latin1_to_utf16_text(function, name, 31);
-    RFC_FUNCTION_DESC_HANDLE handle = state.nw.RfcGetFunctionDesc(connection.nw, name, &info);
+    RFC_FUNCTION_DESC_HANDLE handle = nullptr;
+    bounded_text<8> system_id;
+    if (clear_other_systems_descriptions(state, connection, system_id, info))
+        handle = state.nw.RfcGetFunctionDesc(connection.nw, name, &info);
     if (handle == nullptr) {
         if (info.code == nwrfc::RFC_OK) set_own_error(info, RFC_UNKNOWN_ERROR, "no description and no error");
         // After a runtime failure SAP's library has closed the connection itself.
@@ -70,19 +125,29 @@ RFC_FUNCTION_DESC_HANDLE look_up_description(bridge_state &state, bridge_connect
             connection.nw = nullptr;
             connection.closed_by_library = true;
         }
-        // The lookup runs the system's dictionary function modules: without the rights
-        // for them, say which rights, first, where the sensor's diagnosis shows it. The
-        // call fails as an RFC failure: it is the bridge that cannot carry it, not the
-        // called function module that failed.
-        if (info.code == RFC_ABAP_RUNTIME_FAILURE || info.group == ABAP_RUNTIME_FAILURE) {
-            char said[512];
+        // The call fails as an RFC failure: it is the bridge that cannot carry it, not
+        // the called function module that failed. Only a refusal for want of rights
+        // names the rights the lookup needs, first, where the sensor's diagnosis shows
+        // it; any other failure of the lookup is told in the system's own words.
+        bool runtime = info.code == RFC_ABAP_RUNTIME_FAILURE || info.group == ABAP_RUNTIME_FAILURE;
+        bool rights = refused_for_rights(info);
+        if (runtime || rights) {
+            char said[512], key[128];
             utf16_to_latin1_text(info.message, said, sizeof said);
+            utf16_to_latin1_text(info.key, key, sizeof key);
             bounded_text<511> message;
             // In the keyword lines of SAP's own texts: the first becomes the message,
             // the others stay in the trace block.
-            message.format("\nERROR       no S_RFC for RFC_METADATA, SDIFRUNTIME, RFC1: %s not looked up"
-                           "\nDETAIL      SAP's library refused the local description, the system its own: %s",
-                           function, said);
+            if (rights)
+                message.format("\nERROR       no S_RFC for RFC_METADATA, SDIFRUNTIME, RFC1: %s not looked up"
+                               "\nDETAIL      SAP's library refused the local description, the system its own: %s",
+                               function, said);
+            else if (key[0] != '\0' && strstr(said, key) == nullptr)
+                message.format("\nERROR       %s: %s\nDETAIL      looking up the system's description of %s", key,
+                               said, function);
+            else
+                message.format("\nERROR       %s\nDETAIL      looking up the system's description of %s", said,
+                               function);
             set_own_error(info, RFC_EXTERNAL_FAILURE, message.c_str());
         }
         return nullptr;
@@ -91,6 +156,7 @@ RFC_FUNCTION_DESC_HANDLE look_up_description(bridge_state &state, bridge_connect
         looked_up_description &known = state.looked_up[state.looked_up_count++];
         known.function.assign(function);
         known.partner = connection.partner;
+        known.system_id = system_id;
         known.handle = handle;
     }
     return handle;

@@ -21,9 +21,13 @@ nwrfc::RFC_FUNCTION_DESC_HANDLE looked_up_description_of(const bridge_state &sta
                                                          const char *function);
 
 /// Asks the system for its description of `function` and remembers it; null with
-/// `info` filled when the system refuses. A refusal for lack of rights is worded so
-/// that the diagnosis names the rights the lookup needs, and leaves the connection
-/// marked closed, as SAP's library closes it after a runtime failure.
+/// `info` filled when the system refuses. SAP's library's cached description of that
+/// function for the same system ID is dropped first, so that a copy of a system
+/// never lends its description to another. A refusal for want of rights (SAP's code
+/// or group, or a text naming the authorization) is worded so that the diagnosis
+/// names the rights the lookup needs; any other runtime failure of the lookup in the
+/// system's own words. Either leaves the connection marked closed, as SAP's library
+/// closes it after a runtime failure.
 nwrfc::RFC_FUNCTION_DESC_HANDLE look_up_description(bridge_state &state, bridge_connection &connection,
                                                     const char *function, nwrfc::RFC_ERROR_INFO &info);
 

@@ -149,9 +149,17 @@ bool entry_fits(const standin_state &state, const entry_view &entry, const param
     return true;
 }
 
-bool all_seen(const parameter_spec *specs, unsigned count, const bool *seen, call_problem &problem) {
+// A system whose dictionary is a newer release's (`netweaver.dictionary = newer`) has
+// no API_QWCRSSTS_RC in DB02_DB4_GET_INFO: where a caller passes it anyway, the RFC
+// layer ignores it, as it ignores any parameter the called module lacks.
+bool system_lacks(const standin_system &system, const char *name) {
+    return equal_ignore_case(system.netweaver_dictionary.c_str(), "newer") && strcmp(name, "API_QWCRSSTS_RC") == 0;
+}
+
+bool all_seen(const standin_system &system, const parameter_spec *specs, unsigned count, const bool *seen,
+              call_problem &problem) {
     for (unsigned i = 0; i < count; ++i) {
-        if (seen[i]) continue;
+        if (seen[i] || system_lacks(system, specs[i].name)) continue;
         problem.message.assign("Parameter missing in the call");
         problem.detail.format("%s not passed", specs[i].name);
         return false;
@@ -203,14 +211,15 @@ bool library_tables_ok(standin_state &state, const RFC_TABLE *list, bounded_text
 
 // Parameter and table lists alike: every entry fits, and none of the module's is left out.
 template <typename Entry>
-bool list_fits(const standin_state &state, const Entry *list, const parameter_spec *specs, unsigned count,
-               const char *function, call_problem &problem) {
+bool list_fits(const standin_state &state, const standin_system &system, const Entry *list,
+               const parameter_spec *specs, unsigned count, const char *function, call_problem &problem) {
     bool seen[8] = {};
     for (const Entry *entry = list; entry->name != nullptr; ++entry)
-        if (!entry_fits(state, {entry->name, entry->nlen, entry->type, entry->leng}, specs, count, seen, function,
+        if (!system_lacks(system, entry->name) &&
+            !entry_fits(state, {entry->name, entry->nlen, entry->type, entry->leng}, specs, count, seen, function,
                         problem))
             return false;
-    return all_seen(specs, count, seen, problem);
+    return all_seen(system, specs, count, seen, problem);
 }
 
 // The call-log part every list entry shares: "NAME/nlen TYPE leng".
@@ -231,6 +240,7 @@ RFC_RC library_failure(standin_state &state, const char *function_name, RFC_HAND
 }
 
 void fill_parameter(const standin_system &system, const RFC_PARAMETER &entry) {
+    if (system_lacks(system, entry.name)) return;  // the caller's target stays as it was
     int number = 0;
     const void *source = &number;
     if (strcmp(entry.name, "CURRENT_RESOURCES") == 0) number = 3;
@@ -306,7 +316,7 @@ RFC_RC call_function(standin_state &state, RFC_HANDLE handle, const char *functi
         problem.message.assign("Parameter unknown");
         problem.detail.format("%s is not a parameter of %s", shown.c_str(), spec->name);
     } else {
-        list_fits(state, tables, spec->tables, spec->table_count, spec->name, problem);
+        list_fits(state, system, tables, spec->tables, spec->table_count, spec->name, problem);
     }
     call.problem_message.assign(problem.message.c_str());
     call.problem.assign(problem.detail.c_str());
@@ -337,7 +347,7 @@ RFC_RC receive_function(standin_state &state, RFC_HANDLE handle, const RFC_PARAM
     const function_spec *spec = find_function(function);
     call_problem problem;
     if (call.problem_message.empty() && spec != nullptr)
-        list_fits(state, importing, spec->importing, spec->importing_count, spec->name, problem);
+        list_fits(state, system, importing, spec->importing, spec->importing_count, spec->name, problem);
     else {
         problem.message.assign(call.problem_message.c_str());
         problem.detail.assign(call.problem.c_str());

@@ -157,6 +157,21 @@ TEST_F(Modules, Db4InfoTablesAreChecked) {
     }
 }
 
+TEST_F(Modules, ANewerReleaseLacksApiQwcrsstsRcAndIgnoresItWherePassed) {
+    demo_with("netweaver.dictionary = newer\napi_rc = 7\n");
+    RFC_HANDLE handle = open_r3();
+    db4_info_call passed;
+    passed.api_rc = -1;
+    ASSERT_EQ(passed.run(handle), RFC_OK) << trace_diagnosis(trace());
+    EXPECT_EQ(passed.api_rc, -1) << "left as the caller had it";
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(passed.record), 10), "DB4       ");
+    db4_info_call left_out;
+    left_out.importing[0] = left_out.importing[1];
+    left_out.importing[1] = left_out.importing[2];
+    EXPECT_EQ(left_out.run(handle), RFC_OK) << trace_diagnosis(trace());
+    RfcClose(handle);
+}
+
 TEST_F(Modules, ReceiveAnswersOnlyTheCallSentBefore) {
     RFC_HANDLE handle = open_r3();
     db4_info_call call;

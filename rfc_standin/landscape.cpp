@@ -288,9 +288,15 @@ const char *put_system_key(section_reader &reader, const char *key, const char *
     if (equal_ignore_case(key, "delay_call")) return put_call_delay(system, value);
     if (equal_ignore_case(key, "netweaver.descriptions")) {
         if (!equal_ignore_case(value, "cut") && !equal_ignore_case(value, "refuse") &&
-            !equal_ignore_case(value, "refuse-lookup"))
-            return "netweaver.descriptions must be cut, refuse or refuse-lookup";
+            !equal_ignore_case(value, "refuse-lookup") && !equal_ignore_case(value, "lookup-dump"))
+            return "netweaver.descriptions must be cut, refuse, refuse-lookup or lookup-dump";
         system.netweaver_descriptions.assign(value);
+        return nullptr;
+    }
+    if (equal_ignore_case(key, "netweaver.dictionary")) {
+        if (!equal_ignore_case(value, "today") && !equal_ignore_case(value, "newer"))
+            return "netweaver.dictionary must be today or newer";
+        system.netweaver_dictionary.assign(value);
         return nullptr;
     }
     // "db02.table.MISS_TABLES = ZTABLE": a line of one of DB02_DB4_GET_INFO's tables.

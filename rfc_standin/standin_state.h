@@ -103,6 +103,10 @@ struct standin_system {
     // lookup of the system's own; unset, the stand-in's default. The classic library
     // takes every length, so only the NetWeaver stand-in reads it.
     bounded_text<16> netweaver_descriptions;
+    // Which release's dictionary the system's function modules have
+    // (`netweaver.dictionary`): today's, or "newer" (a longer DB02INFDB4, no
+    // API_QWCRSSTS_RC). Only the NetWeaver stand-in's lookups read it.
+    bounded_text<8> netweaver_dictionary;
 };
 
 /// Every system of the landscape file, in file order.
