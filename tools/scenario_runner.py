@@ -74,6 +74,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 
 TIME_PLACEHOLDER = b"{hh:mm:ss}"
 RFC_LIBRARY_PLACEHOLDER = b"{rfc library}"
@@ -347,7 +348,6 @@ def run_to_files(command, cwd, env):
     """Runs the program with its output in files, waiting for the process alone: wine's
     helper processes may inherit and keep open the handles of the first program."""
     import tempfile
-    import time
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         started = time.monotonic()
         process = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
@@ -400,9 +400,24 @@ def wine_environment(prefix):
 
 def wine_setup(prefix):
     env = wine_environment(prefix)
-    if not os.path.isdir(os.path.join(prefix, "drive_c", "windows")):
+    # A new prefix's first start has been seen to fail now and then (wineboot ending
+    # with Windows error 53) while other prefixes start beside it; every test of the
+    # prefix hangs on this one, so a failed start is tried afresh twice, its words shown.
+    for attempt in range(3):
+        if os.path.isdir(os.path.join(prefix, "drive_c", "windows")):
+            break
+        if attempt > 0:
+            subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            shutil.rmtree(prefix, ignore_errors=True)
+            time.sleep(2)
         os.makedirs(prefix, exist_ok=True)
-        subprocess.run(wine("wineboot", "-i"), env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        booted = subprocess.run(wine("wineboot", "-i"), env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if booted.returncode == 0:
+            break
+        sys.stderr.write("wineboot -i in %s ended with %d (try %d of 3):\n%s\n" % (
+            prefix, booted.returncode, attempt + 1, booted.stdout.decode("utf-8", "replace")[-2000:]))
+    else:
+        return 1
     # One warm server, with wine's services already running, for all scenarios that follow.
     subprocess.Popen(["wineserver", "-p"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                      stderr=subprocess.DEVNULL)
