@@ -211,10 +211,13 @@ endmacro()
 # A prefix is one machine: a scenario points its drives at its own folders, so the
 # tests of one prefix run one at a time. The bridge route's scenarios have a prefix
 # (and wineserver) of their own, so that two wine runs can go at once on two cores.
+# The prefixes are made one after another: on a fresh machine two of wine's first
+# starts at once have failed (wineboot ending with Windows error 53).
 function(add_wine_prefix prefix fixture)  # then the runner's loader option, if any
   add_test(NAME ${fixture}.start
     COMMAND ${Python3_EXECUTABLE} ${scenario_runner} ${ARGN} --wine-setup ${prefix})
-  set_tests_properties(${fixture}.start PROPERTIES FIXTURES_SETUP ${fixture} RESOURCE_LOCK ${fixture})
+  set_tests_properties(${fixture}.start PROPERTIES FIXTURES_SETUP ${fixture}
+    RESOURCE_LOCK "${fixture};wine.prefix_start")
   add_test(NAME ${fixture}.stop
     COMMAND ${Python3_EXECUTABLE} ${scenario_runner} ${ARGN} --wine-stop ${prefix})
   set_tests_properties(${fixture}.stop PROPERTIES FIXTURES_CLEANUP ${fixture} RESOURCE_LOCK ${fixture})
@@ -366,9 +369,9 @@ function(start_long_chains_first)
       set_tests_properties(${test} PROPERTIES COST 0.5)
     else()
       get_test_property(${test} RESOURCE_LOCK lock)
-      if(lock STREQUAL "win32.wine")
+      if("win32.wine" IN_LIST lock)
         set_tests_properties(${test} PROPERTIES COST 200)
-      elseif(lock MATCHES "^win(32|64)\\.wine")
+      elseif(lock MATCHES "(^|;)win(32|64)\\.wine")
         set_tests_properties(${test} PROPERTIES COST 100)
       endif()
     endif()
