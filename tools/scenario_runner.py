@@ -492,6 +492,16 @@ def wine_did_not_start(result, output_expected):
     return result.returncode == 1 and not result.stdout and output_expected
 
 
+def wine_itself_crashed(result, scenario):
+    """True when wine's own Unix process ended by a signal in a scenario that expects no
+    crash. A Windows program that crashes under wine ends with its exception's status,
+    never by a signal; wine's loader has been seen to end by SIGSEGV as it took a
+    finished sensor down, its output complete."""
+    status_lines = read_lines(os.path.join(scenario, "status"))
+    expect_crash = bool(status_lines) and status_lines[0] == "crash"
+    return isinstance(result.returncode, int) and result.returncode < 0 and not expect_crash
+
+
 def refuse_entries(folder, refuse):
     """Makes FOLDER read-only, or writable again; whether it worked."""
     if not os.path.isdir(folder):
@@ -625,6 +635,10 @@ def run_scenario(args, retried=False):
         # Once, from a fresh layout, and said: a second such end is the sensor's own.
         print("wine did not start the sensor; once more. wine's standard error:\n%s"
               % masker(result.stderr).decode("latin-1"))
+        return run_scenario(args, retried=True)
+    if args.wine and not retried and wine_itself_crashed(result, scenario):
+        print("wine itself ended by signal %d; once more. wine's standard error:\n%s"
+              % (-result.returncode, masker(result.stderr).decode("latin-1")))
         return run_scenario(args, retried=True)
     stdout = result.stdout
     if args.netweaver_descriptions == "refuse" and DESCRIPTION_NOTE not in expected:
