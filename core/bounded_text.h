@@ -26,9 +26,11 @@ template <size_t Capacity>
 struct bounded_text {
     static constexpr size_t capacity = Capacity;  // characters, terminator not counted
 
-    char data[Capacity + 1] = {};
+    // The length comes first: a short text in a large buffer then touches only the
+    // buffer's first page, where its length sat a buffer's size away from its text.
     size_t length = 0;
     bool cut = false;  // some write since the last clear or assign did not fit
+    char data[Capacity + 1] = {};
 
     const char *c_str() const { return data; }
     size_t size() const { return length; }

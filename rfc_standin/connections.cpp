@@ -18,7 +18,7 @@ standin_connection *add_connection(standin_state &state, const standin_system &s
         connection.handle = state.last_handle;
         state.open_handles[slot] = connection.handle;
         connection.system = system;
-        state.last_opened = system;
+        state.last_opened = &connection.system;
         state.any_opened = true;
         return &connection;
     }

@@ -11,11 +11,11 @@ namespace {
 
 // The system whose faults and trace a table operation follows; null before any logon.
 const standin_system *current_system(const standin_state &state) {
-    return state.any_opened ? &state.last_opened : nullptr;
+    return state.any_opened ? state.last_opened : nullptr;
 }
 
 bool faulted(const standin_state &state, fault_kind kind, const char *name) {
-    return state.any_opened && find_fault(state.last_opened, kind, name) != nullptr;
+    return state.any_opened && find_fault(*state.last_opened, kind, name) != nullptr;
 }
 
 void report_table_failure(standin_state &state, const char *function, const char *detail, int rc) {

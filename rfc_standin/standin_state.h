@@ -183,7 +183,9 @@ struct standin_state {
     RFC_HANDLE open_handles[standin_max_connections] = {};
     RFC_HANDLE last_handle = 0;  // handles count up from 1
     bool any_opened = false;
-    standin_system last_opened;  // whose faults ItCreate follows (it has no handle)
+    // The system of the connection opened last, whose faults ItCreate follows (it has no
+    // handle): its slot keeps it after the close until the next open takes the slot.
+    const standin_system *last_opened = nullptr;
     installed_structure structures[standin_max_structures];
     int structure_count = 0;
     internal_table tables[standin_max_tables];

@@ -59,7 +59,7 @@ RFC_RC install_failed(standin_state &state, const char *name, const char *detail
     rfc_failure failure = make_failure("RFC_ERROR_PROGRAM", "RfcInstallStructure failed");
     failure.detail.format("structure %.30s: %s", name != nullptr ? name : "<none>", detail);
     set_failure_result(failure, "RfcInstallStructure", 0, RFC_FAILURE);
-    report_failure(state, failure, state.any_opened ? &state.last_opened : nullptr);
+    report_failure(state, failure, state.any_opened ? state.last_opened : nullptr);
     return RFC_FAILURE;
 }
 
@@ -71,7 +71,7 @@ RFC_RC install_structure(standin_state &state, const char *name, const RFC_TYPE_
     if (handle == nullptr) return install_failed(state, name, "no place for the type handle");
     if (elements == nullptr || entries == 0) return install_failed(state, name, "no rows");
     if (entries > standin_max_rows) return install_failed(state, name, "more rows than the library holds");
-    if (state.any_opened && find_fault(state.last_opened, fault_install_fails, name) != nullptr)
+    if (state.any_opened && find_fault(*state.last_opened, fault_install_fails, name) != nullptr)
         return install_failed(state, name, "installation refused");
     for (unsigned i = 0; i < entries; ++i) {
         const char *problem = row_problem(elements[i]);
